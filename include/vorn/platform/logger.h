@@ -36,7 +36,7 @@ using LogSink = std::function<void(const LogRecord&)>;
 // disabled level costs one atomic load. A host process can route records
 // elsewhere with one call.
 class VORN_API Logger {
-public:
+  public:
     static void error(std::uint32_t code, const SourceLocation& where, const std::string& text);
     static void info(const SourceLocation& where, const std::string& text);
     static void trace(const SourceLocation& where, const std::string& text);
@@ -52,8 +52,8 @@ public:
     // exception it throws is not passed on (the record is dropped).
     static void setSink(LogSink sink);
     // Routes records to stderr (the default), an appended file or syslog.
-    // logToFile returns false, logs an error and keeps the current destination
-    // when the file cannot be opened.
+    // logToFile creates missing parent directories; it returns false, logs an
+    // error and keeps the current destination when the file cannot be opened.
     static void logToStderr();
     static bool logToFile(const std::string& path);
     static void logToSyslog(const std::string& ident);
@@ -61,13 +61,13 @@ public:
 
 // Writes a trace record on entry ("enter") and on exit ("leave") of a scope.
 class VORN_API FunctionTrace {
-public:
+  public:
     explicit FunctionTrace(const SourceLocation& where);
     ~FunctionTrace();
     FunctionTrace(const FunctionTrace&) = delete;
     FunctionTrace& operator=(const FunctionTrace&) = delete;
 
-private:
+  private:
     SourceLocation m_where;
     bool m_active;
 };
@@ -77,7 +77,7 @@ private:
 // secrets are masked: the password of a URL ("scheme://user:***@host") and the
 // value of password=, pwd= and passwd= pairs.
 class VORN_API LogScrubber {
-public:
+  public:
     static std::string scrub(const std::string& text);
 };
 
