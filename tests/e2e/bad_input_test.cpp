@@ -1,7 +1,6 @@
 // Bad input gets a nonzero code and a clean log line, and loses nothing that
 // was already stored.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <fstream>
@@ -17,25 +16,47 @@ namespace {
 
 using platform::LogLevel;
 
+class BadInputTest;
+
 struct BadInput {
     const char* name;
-    // Prepares the store for the case; gets the data directory.
-    std::function<void(const ScratchDir&)> arrange;
+    // Prepares the store for the case.
+    std::function<void(BadInputTest&)> arrange;
     const char* sql;
-    unsigned long code;  // 0: any nonzero code
+    std::uint64_t sqliteCode;
+    const char* sqlstate;  // null: any nonzero code on PostgreSQL
 };
 
 class BadInputTest : public StoreTest, public ::testing::WithParamInterface<BadInput> {
+public:
+    const ScratchDir& dir() const { return m_dir; }
+    // A URL for the default session's schema with extra server options.
+    std::string defaultSchemaUrl(const std::string& extraOptions = "") const {
+        std::string url = postgresUrlForSchema(m_schemas.at("default"));
+        return extraOptions.empty() ? url : url + "%20" + extraOptions;
+    }
+
 protected:
     void SetUp() override {
         StoreTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         ASSERT_EQ(runWrite("create table kept(id integer, name text)"), 0u);
         ASSERT_EQ(runWrite("insert into kept values(1, 'a'), (2, 'b'), (3, 'c')"), 0u);
     }
     void TearDown() override {
-        unbindDataSource("default");
         ::unsetenv("VORN_DATASOURCES");
         StoreTest::TearDown();
+    }
+    // Puts the default session back on the store the test started with.
+    void restoreDefaultBinding() {
+        ::unsetenv("VORN_DATASOURCES");
+        if (onPostgres()) {
+            ASSERT_EQ(bindDataSource("default", defaultSchemaUrl()), 0u);
+        } else {
+            unbindDataSource("default");
+        }
     }
 };
 
@@ -63,14 +84,16 @@ TEST(DataSourceBinding, UnknownSchemesAreRefusedAtBindTimeWithoutLeakingSecrets)
 }
 
 TEST_P(BadInputTest, FailsCleanlyAndKeepsTheStoredRows) {
-    GetParam().arrange(m_dir);
+    GetParam().arrange(*this);
     LogCapture log;
 
     const unsigned long code = runWrite(GetParam().sql);
 
     EXPECT_NE(code, 0u);
-    if (GetParam().code != 0) {
-        EXPECT_EQ(code, GetParam().code);
+    if (!onPostgres()) {
+        EXPECT_EQ(code, GetParam().sqliteCode);
+    } else if (GetParam().sqlstate != nullptr) {
+        EXPECT_EQ(platform::sqlstateFromCode(code), GetParam().sqlstate);
     }
     const auto records = log.records();
     ASSERT_FALSE(records.empty());
@@ -80,48 +103,58 @@ TEST_P(BadInputTest, FailsCleanlyAndKeepsTheStoredRows) {
         EXPECT_EQ(record.text.find("s3cret"), std::string::npos) << record.text;
     }
 
-    unbindDataSource("default");
-    ::unsetenv("VORN_DATASOURCES");
+    restoreDefaultBinding();
     EXPECT_EQ(runQuery("select id, name from kept order by id", 2),
               (Rows{{"1", "a"}, {"2", "b"}, {"3", "c"}}));
 }
 
-void nothing(const ScratchDir&) {}
+void nothing(BadInputTest&) {}
+
+// Binds the default session through $VORN_DATASOURCES only.
+void bindThroughEnvironment(const char* list) {
+    unbindDataSource("default");
+    ::setenv("VORN_DATASOURCES", list, 1);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInputTest,
     ::testing::Values(
-        BadInput{"SyntaxError", nothing, "delete from kept wher id = 1", 1},
-        BadInput{"MissingTable", nothing, "delete from missing", 1},
+        BadInput{"SyntaxError", nothing, "delete from kept wher id = 1", 1, "42601"},
+        BadInput{"MissingTable", nothing, "delete from missing", 1, "42P01"},
         BadInput{"SecondStatement", nothing, "insert into kept values(4, 'd'); drop table kept",
-                 platform::errc::kMultipleStatements},
+                 platform::errc::kMultipleStatements, nullptr},
         BadInput{"ControlCharactersInTheError", nothing,
-                 "insert into \"evil\r\n[VORNLib]forged\x1b[2J\" values(1)", 1},
-        BadInput{"ReadOnlyDatabase",
-                 [](const ScratchDir& dir) {
-                     ASSERT_EQ(bindDataSource("default",
-                                              "sqlite:" + dir.file("default.db") + "?mode=ro"),
-                               0u);
+                 "insert into \"evil\r\n[VORNLib]forged\x1b[2J\" values(1)", 1, "42P01"},
+        BadInput{"ReadOnlyStore",
+                 [](BadInputTest& test) {
+                     const std::string url =
+                         onPostgres()
+                             ? test.defaultSchemaUrl("-c%20default_transaction_read_only%3Don")
+                             : "sqlite:" + test.dir().file("default.db") + "?mode=ro";
+                     ASSERT_EQ(bindDataSource("default", url), 0u);
                  },
-                 "delete from kept", 8},
-        BadInput{"UnwritablePath",
-                 [](const ScratchDir& dir) {
-                     std::ofstream(dir.file("plain-file")) << "not a directory";
-                     ASSERT_EQ(bindDataSource("default", "sqlite:" + dir.file("plain-file/x.db")),
-                               0u);
+                 "delete from kept", 8, "25006"},
+        BadInput{"UnreachableStore",
+                 [](BadInputTest& test) {
+                     std::ofstream(test.dir().file("plain-file")) << "not a directory";
+                     const std::string url =
+                         onPostgres()
+                             ? "postgresql://vorn:s3cret@127.0.0.1:1/none?connect_timeout=2"
+                             : "sqlite:" + test.dir().file("plain-file/x.db");
+                     ASSERT_EQ(bindDataSource("default", url), 0u);
                  },
-                 "delete from kept", 14},
+                 "delete from kept", 14, nullptr},
         BadInput{"UnknownScheme",
-                 [](const ScratchDir&) {
-                     ::setenv("VORN_DATASOURCES", "default=mysql://root:s3cret@localhost/db", 1);
+                 [](BadInputTest&) {
+                     bindThroughEnvironment("default=mysql://root:s3cret@localhost/db");
                  },
-                 "delete from kept", platform::errc::kDataSourceInvalid},
+                 "delete from kept", platform::errc::kDataSourceInvalid, nullptr},
         BadInput{"MalformedBindings",
-                 [](const ScratchDir&) {
-                     ::setenv("VORN_DATASOURCES", "default=sqlite:/tmp/x.db;;password=s3cret", 1);
+                 [](BadInputTest&) {
+                     bindThroughEnvironment("default=sqlite:/tmp/x.db;;password=s3cret");
                  },
-                 "delete from kept", platform::errc::kDataSourceInvalid}),
-    [](const auto& info) { return std::string(info.param.name); });
+                 "delete from kept", platform::errc::kDataSourceInvalid, nullptr}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace vorn::test
