@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,25 @@ std::string_view urlScheme(std::string_view url);
 // the password of "scheme://user:password@host" and the values of password=,
 // pwd= and passwd= query options become "***".
 std::string maskUrlSecrets(std::string_view url);
+
+// Calls visit(pair, last) for each '&'-separated pair of a URL's query part
+// (the text after '?'), empty pairs included, in order; last tells the final
+// one. Stops early, returning false, when visit returns false.
+template <typename Visit>
+bool forEachQueryPair(std::string_view query, Visit&& visit) {
+    std::size_t pos = 0;
+    while (pos <= query.size()) {
+        std::size_t end = query.find('&', pos);
+        if (end == std::string_view::npos) {
+            end = query.size();
+        }
+        if (!visit(query.substr(pos, end - pos), end == query.size())) {
+            return false;
+        }
+        pos = end + 1;
+    }
+    return true;
+}
 
 // Case-insensitive ASCII comparison.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
