@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace vorn::dal {
@@ -9,11 +8,6 @@ namespace vorn::dal {
 // The scheme of a data-source URL (the text before the first ':'), or an empty
 // view when the text does not start with a well-formed scheme.
 std::string_view urlScheme(std::string_view url);
-
-// The URL with its secrets masked, fit to show in a log line or a description:
-// the password of "scheme://user:password@host" and the values of password=,
-// pwd= and passwd= query options become "***".
-std::string maskUrlSecrets(std::string_view url);
 
 // Calls visit(pair, last) for each '&'-separated pair of a URL's query part
 // (the text after '?'), empty pairs included, in order; last tells the final
@@ -34,10 +28,20 @@ bool forEachQueryPair(std::string_view query, Visit&& visit) {
     return true;
 }
 
-// Case-insensitive ASCII comparison.
-bool equalsIgnoreCase(std::string_view a, std::string_view b);
+// Splits a query pair at its first '='; value is empty when there is none
+// (hasValue tells the two apart).
+struct QueryPair {
+    std::string_view key;
+    std::string_view value;
+    bool hasValue = false;
 
-// The text without leading and trailing blanks (space, tab, CR, LF).
-std::string_view trimBlanks(std::string_view text);
+    static QueryPair split(std::string_view pair) noexcept {
+        const std::size_t eq = pair.find('=');
+        if (eq == std::string_view::npos) {
+            return {pair, {}, false};
+        }
+        return {pair.substr(0, eq), pair.substr(eq + 1), true};
+    }
+};
 
 }  // namespace vorn::dal

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn::platform {
+
+// The one place that knows what a secret looks like in text the library
+// writes: log lines, data-source descriptions and store error messages.
+//
+// A secret is the value of a secret key (password, sslpassword and the
+// abbreviations passwd and pwd, in any case, also glued to other text as in
+// PGPASSWORD= or db_password=) given as key=value, key = value or
+// key='quoted value' (a URL's query pairs included), or the password of a
+// URL's user information (scheme://user:password@host, up to the last '@'
+// of the authority). Masked, the value reads "***".
+class SecretMask {
+  public:
+    // Known values shorter than this are not masked where they stand alone,
+    // since masking them would garble messages more than it protects.
+    static constexpr std::size_t kShortestKnownValue = 3;
+
+    // text with every secret masked, and every occurrence of known (values
+    // met elsewhere, e.g. in the URL a connection was opened with) as well.
+    static std::string mask(std::string_view text, const std::vector<std::string>& known = {});
+
+    // The secrets text holds, as written and percent-decoded, for masking
+    // them where they appear without their key (a server repeating a
+    // password in its error message); values shorter than
+    // kShortestKnownValue are left out.
+    static std::vector<std::string> valuesIn(std::string_view text);
+};
+
+}  // namespace vorn::platform
