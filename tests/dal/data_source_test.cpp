@@ -1,6 +1,7 @@
+// Session names bound to stores: explicit bindings, $VORN_DATASOURCES and the
+// default file in $VORN_DATA_DIR; on SQLite files, the store always built.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "dal_fixture.h"
 #include "log_capture.h"
@@ -10,7 +11,7 @@ namespace {
 
 using platform::LogLevel;
 
-// Every error record is one "[VORNLib]" line about session, with no secret.
+// Exactly one error record: one "[VORNLib]" line mentioning `mentions`, with no secret.
 void expectOneScrubbedError(const LogCapture& log, const std::string& mentions) {
     const auto errors = log.at(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1U);
@@ -21,7 +22,7 @@ void expectOneScrubbedError(const LogCapture& log, const std::string& mentions) 
     EXPECT_EQ(errors[0].text.find('\n'), std::string::npos) << errors[0].text;
 }
 
-using DataSourceTest = DalTest;
+using DataSourceTest = SqliteTest;
 
 TEST_F(DataSourceTest, UnboundNameUsesFileInDataDirectory) {
     const std::string first = (m_dir.path() / "a" / "b").string();  // created on use
@@ -50,13 +51,11 @@ TEST_F(DataSourceTest, BindingsMoveSessionsAndFallBackWhenRemoved) {
     ASSERT_TRUE(run(m_session, "insert into t values('moved')").ok());
     EXPECT_EQ(all(), (Rows{{"moved"}}));
 
-    ASSERT_EQ(bindDataSources(" x.first = sqlite:" + m_dir.file("store.db") +
-                              " ; ; x.second=sqlite:" + m_dir.file("third.db") +
-                              "?busy_timeout=100&journal_mode=delete&synchronous=normal;"),
+    ASSERT_EQ(bindDataSources(" x.first = " + m_url +
+                              " ; ; x.second=sqlite:" + m_dir.file("third.db") + ";"),
               0U);
     EXPECT_EQ(query("x.first", "select * from t order by id"), seededRows());
-    EXPECT_EQ(query("x.second", "pragma journal_mode"), (Rows{{"delete"}}));
-    EXPECT_EQ(query("x.first", "pragma journal_mode"), (Rows{{"wal"}}));
+    EXPECT_EQ(describeDataSource("x.second"), "sqlite:" + m_dir.file("third.db"));
 
     ::setenv("VORN_DATA_DIR", m_dir.path().c_str(), 1);
     unbindDataSource(m_session);
@@ -73,12 +72,6 @@ TEST_F(DataSourceTest, MalformedBindingsFailEveryCallAndAreLoggedOnce) {
     } cases[] = {
         {"mysql://admin:s3cret@db1/nms", "unknown scheme \"mysql\""},
         {"no url at all", "not a URL"},
-        {"sqlite:", "needs a file path"},
-        {"sqlite://db1/x.db", "not a host"},
-        {"sqlite:/x.db?mode=rx", "mode must be"},
-        {"sqlite:/x.db?busy_timeout=-1", "busy_timeout"},
-        {"sqlite:/x.db?password=s3cret", "unknown option \"password\""},
-        {"sqlite:/x.db?mode", "has no value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -112,7 +105,7 @@ TEST_F(DataSourceTest, MalformedBindingsFailEveryCallAndAreLoggedOnce) {
 }
 
 TEST_F(DataSourceTest, EnvironmentBindingsAreReadAndMalformedOnesBindNothing) {
-    ASSERT_EQ(bindDataSource("x.runtime", "sqlite:" + m_dir.file("runtime.db")), 0U);
+    ASSERT_EQ(bindDataSource("x.runtime", m_url), 0U);
     ::setenv("VORN_DATASOURCES", ("x.env=sqlite:" + m_dir.file("env.db")).c_str(), 1);
     ASSERT_EQ(reloadDataSourcesFromEnvironment(), 0U);
     EXPECT_EQ(describeDataSource("x.env"), "sqlite:" + m_dir.file("env.db"));
@@ -141,40 +134,6 @@ TEST_F(DataSourceTest, EnvironmentBindingsAreReadAndMalformedOnesBindNothing) {
     ::unsetenv("VORN_DATASOURCES");
     EXPECT_EQ(reloadDataSourcesFromEnvironment(), 0U);
     unbindDataSource("x.runtime");
-}
-
-TEST_F(DataSourceTest, ReadOnlyAndUnopenableFilesReturnStoreCodes) {
-    seed();
-    const std::string file = m_dir.file("store.db");
-    ASSERT_EQ(bindDataSource("x.ro", "sqlite:" + file + "?mode=ro"), 0U);
-    EXPECT_EQ(query("x.ro", "select * from t order by id"), seededRows());
-    for (const char* sql : {"insert into t values(3, 'x')", "create table u(v)"}) {
-        const ExecResult status = run("x.ro", sql);
-        EXPECT_EQ(status.errorCode(), 8U) << sql;  // SQLITE_READONLY
-        EXPECT_EQ(detailOf(status), "attempt to write a readonly database");
-    }
-
-    std::ofstream(m_dir.file("plain")) << "not a directory";
-    const struct {
-        std::string url;
-        std::uint64_t code;
-    } unopenable[] = {
-        {"sqlite:" + m_dir.file("plain") + "/x.db", 14},  // SQLITE_CANTOPEN
-        {"sqlite:" + m_dir.file("missing.db") + "?mode=rw", 14},
-        {"sqlite:" + m_dir.file("plain"), 26},  // SQLITE_NOTADB
-    };
-    for (const auto& c : unopenable) {
-        ASSERT_EQ(bindDataSource("x.cantopen", c.url), 0U);
-        for (int attempt = 0; attempt < 2; ++attempt) {  // each call tries again
-            const ExecResult status = run("x.cantopen", "create table t(v)");
-            EXPECT_EQ(status.errorCode(), c.code) << c.url;
-            EXPECT_FALSE(detailOf(status).empty());
-        }
-    }
-    unbindDataSource("x.ro");
-    unbindDataSource("x.cantopen");
-    EXPECT_FALSE(std::filesystem::exists(m_dir.file("missing.db")));
-    EXPECT_EQ(all(), seededRows());
 }
 
 }  // namespace

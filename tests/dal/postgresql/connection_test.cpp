@@ -1,0 +1,133 @@
+// PostgreSQL connections: URLs and their options, the server's errors, and
+// no connection secret in any detail or log line.
+#include <stdlib.h>
+
+#include "dal_fixture.h"
+#include "log_capture.h"
+
+namespace vorn::test {
+namespace {
+
+bool isOneLine(const std::string& text) {
+    return text.find_first_of("\r\n") == std::string::npos;
+}
+
+void expectNoSecretLogged(const LogCapture& log) {
+    for (const auto& record : log.records()) {
+        EXPECT_EQ(record.text.find("s3cret"), std::string::npos) << record.text;
+    }
+}
+
+class PgConnection : public PgTest {
+  protected:
+    void SetUp() override {
+        PgTest::SetUp();
+        if (!IsSkipped()) {
+            ASSERT_TRUE(run(m_session, "create table kept(id int8 primary key, name text)").ok());
+            ASSERT_TRUE(run(m_session, "insert into kept values (1, 'a'), (2, 'b')").ok());
+        }
+    }
+    Rows keptRows() const { return all("kept"); }
+};
+
+// What the stores share is checked by the contract suite; these are
+// PostgreSQL's own failures, and its own quoting (the lexer's dialect).
+TEST_F(PgConnection, FailuresCarryTheSqlstateAndTheServersMessage) {
+    const struct {
+        const char* sql;
+        SqlKind kind;
+        const char* sqlstate;
+        const char* detailStart;
+    } cases[] = {
+        {"insert into kept values ('x', 'y')", SqlKind::Write, "22P02",
+         "invalid input syntax for type bigint"},
+        {"select 1 / 0", SqlKind::Read, "22012", "division by zero"},
+        {"copy kept from stdin", SqlKind::Write, "0A000",
+         "COPY FROM STDIN and COPY TO STDOUT are not supported"},
+        {"select * from \"no\r\nsuch\"", SqlKind::Read, "42P01", "relation \"no such\""},
+    };
+    for (const auto& c : cases) {
+        const ExecResult status = run(m_session, c.sql, c.kind);
+        EXPECT_EQ(status.errorCode(), pgCode(c.sqlstate)) << c.sql << ": " << detailOf(status);
+        EXPECT_EQ(detailOf(status).rfind(c.detailStart, 0), 0U)
+            << c.sql << ": " << detailOf(status);
+        EXPECT_TRUE(isOneLine(detailOf(status))) << detailOf(status);
+    }
+    EXPECT_EQ(keptRows(), (Rows{{"1", "a"}, {"2", "b"}}));
+    EXPECT_EQ(query(m_session, "select 'a;b', $$c;d$$, E'\\';' -- ; x\n ;"),
+              (Rows{{"a;b", "c;d", "';"}}));
+}
+
+TEST_F(PgConnection, UrlOptionsOfOurOwnAreTakenAndTheRestGoToLibpq) {
+    const std::string rest = postgresUrl().substr(postgresUrl().find("://"));
+    for (const char* scheme : {"postgresql", "postgres", "PostgreSQL"}) {
+        ASSERT_EQ(bindDataSource(m_session, scheme + rest), 0U) << scheme;
+        EXPECT_EQ(query(m_session, "select 1 + 1"), (Rows{{"2"}})) << scheme;
+    }
+    ASSERT_EQ(bindDataSource(m_session, withOptions(m_url,
+                                                    "vorn_fetch_rows=7&application_name="
+                                                    "vorn_probe&vorn_statement_rollback=on")),
+              0U);
+    EXPECT_EQ(query(m_session, "select current_setting('application_name')"),
+              (Rows{{"vorn_probe"}}));
+    EXPECT_EQ(query(m_session, "select g from generate_series(1, 20) g").size(), 20U);
+    EXPECT_EQ(keptRows(), (Rows{{"1", "a"}, {"2", "b"}}));
+}
+
+// With vorn_statement_rollback=off, PostgreSQL's own rule: the transaction
+// fails as a whole, and committing it says so.
+TEST_F(PgConnection, WithoutStatementRollbackAFailureFailsTheTransaction) {
+    ASSERT_EQ(bindDataSource(m_session, withOptions(m_url, "vorn_statement_rollback=off")), 0U);
+    ASSERT_TRUE(DataSession(m_session.c_str()).beginTransaction().ok());
+    ASSERT_TRUE(run(m_session, "insert into kept values (3, 'c')").ok());
+    EXPECT_EQ(run(m_session, "insert into kept values (1, 'x')").errorCode(), pgCode("23505"));
+    EXPECT_EQ(run(m_session, "insert into kept values (4, 'd')").errorCode(), pgCode("25P02"));
+    const ExecResult commit = DataSession(m_session.c_str()).commit();
+    EXPECT_EQ(commit.errorCode(), pgCode("25P02"));
+    EXPECT_FALSE(detailOf(commit).empty());
+    ASSERT_TRUE(
+        run(m_session, "insert into kept values (5, 'e')").ok());  // the next call starts clean
+    EXPECT_EQ(keptRows(), (Rows{{"1", "a"}, {"2", "b"}, {"5", "e"}}));
+}
+
+TEST_F(PgConnection, AnUnreachableServerFailsWithoutShowingThePassword) {
+    ::setenv("PGPASSWORD", "env-s3cret-word", 1);
+    LogCapture log;
+    // Port 1 on the loopback refuses at once.
+    ASSERT_EQ(bindDataSource(m_session, "postgresql://vorn:url-s3cret-word@127.0.0.1:1/x"), 0U);
+    const ExecResult status = run(m_session, "select 1");
+    ::unsetenv("PGPASSWORD");
+    EXPECT_EQ(status.errorCode(), pgCode("08001"));
+    EXPECT_NE(detailOf(status).find("cannot connect to PostgreSQL"), std::string::npos)
+        << detailOf(status);
+    EXPECT_TRUE(isOneLine(detailOf(status)));
+    EXPECT_EQ(detailOf(status).find("s3cret"), std::string::npos) << detailOf(status);
+    EXPECT_EQ(describeDataSource(m_session).find("s3cret"), std::string::npos);
+    expectNoSecretLogged(log);
+    // The name works again once bound to the server.
+    ASSERT_EQ(bindDataSource(m_session, m_url), 0U);
+    EXPECT_EQ(keptRows(), (Rows{{"1", "a"}, {"2", "b"}}));
+}
+
+TEST_F(PgConnection, MalformedUrlsAreRefusedAtBindTimeWithoutShowingThePassword) {
+    const char* urls[] = {
+        "postgresql://vorn:pw-s3cret@127.0.0.1:notaport/x",
+        "postgresql://vorn:pw-s3cret@127.0.0.1/x?no_such_libpq_option=1",
+        "postgresql://vorn:pw-s3cret@127.0.0.1/x?vorn_no_such_option=1",
+        "postgresql://vorn:pw-s3cret@127.0.0.1/x?vorn_statement_rollback=maybe",
+        "postgresql://vorn:pw-s3cret@127.0.0.1/x?vorn_fetch_rows=0",
+        "postgresql://vorn:pw-%zz-s3cret@127.0.0.1/x",
+    };
+    for (const char* url : urls) {
+        LogCapture log;
+        EXPECT_EQ(bindDataSource(m_session, url), errc::kDataSourceInvalid) << url;
+        const ExecResult status = run(m_session, "select 1");
+        EXPECT_EQ(status.errorCode(), errc::kDataSourceInvalid) << url;
+        EXPECT_EQ(detailOf(status).find("s3cret"), std::string::npos) << detailOf(status);
+        ASSERT_FALSE(log.records().empty()) << url;
+        expectNoSecretLogged(log);
+    }
+}
+
+}  // namespace
+}  // namespace vorn::test
