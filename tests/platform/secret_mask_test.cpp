@@ -1,0 +1,68 @@
+// Secrets in text the library writes: found by their key or in a URL's user
+// information, masked as "***", and collected to be masked where they appear
+// without their key.
+#include "exec/platform/secret_mask.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vorn::platform::SecretMask;
+using Values = std::set<std::string>;
+
+TEST(SecretMask, MasksAndCollectsTheValuesOfSecretKeysAndUrlPasswords) {
+    const struct {
+        const char* text;
+        const char* masked;
+        Values values;  // as written and percent-decoded, 3 bytes or more
+    } cases[] = {
+        {"host=h password=secret user=bob", "host=h password=*** user=bob", {"secret"}},
+        {"PASSWORD = Secret;user=bob", "PASSWORD = ***;user=bob", {"Secret"}},
+        {"pwd=x&Passwd=yyy", "pwd=***&Passwd=***", {"yyy"}},  // "x" is too short to collect
+        {"sslpassword=abc", "sslpassword=***", {"abc"}},
+        {"PGPASSWORD=xyz db_password=uvw", "PGPASSWORD=*** db_password=***", {"xyz", "uvw"}},
+        {"password='a b' user=x", "password=*** user=x", {"'a b'"}},
+        {"password = \"a b\" ok", "password = *** ok", {"\"a b\""}},
+        {"password='it''s \\' x' next", "password=*** next", {"'it''s \\' x'"}},
+        {"password='never closed rest", "password=***", {"'never closed rest"}},
+        {"pg://h/db?user=u&password=p%40ss&x=1",
+         "pg://h/db?user=u&password=***&x=1",
+         {"p%40ss", "p@ss"}},
+        {"postgresql://user:secret@host/db", "postgresql://user:***@host/db", {"secret"}},
+        {"postgresql://user:p@ss@host:5432/db?sslmode=require",
+         "postgresql://user:***@host:5432/db?sslmode=require",
+         {"p@ss"}},
+        {"from pg://a:bcd@h1 to mysql://c:d%20f@h2",
+         "from pg://a:***@h1 to mysql://c:***@h2",
+         {"bcd", "d%20f", "d f"}},
+        // Nothing to mask.
+        {"postgresql://user@host:5432/db", "postgresql://user@host:5432/db", {}},
+        {"postgresql://host:5432/db", "postgresql://host:5432/db", {}},
+        {"postgresql://user:@host/db", "postgresql://user:@host/db", {}},
+        {"the password is wrong", "the password is wrong", {}},
+        {"password=;user=u", "password=;user=u", {}},
+        {"passwordless=abc password:abc", "passwordless=abc password:abc", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SecretMask::mask(c.text), c.masked) << c.text;
+        const std::vector<std::string> values = SecretMask::valuesIn(c.text);
+        EXPECT_EQ(Values(values.begin(), values.end()), c.values) << c.text;
+    }
+}
+
+TEST(SecretMask, MasksKnownValuesWhereverTheyStand) {
+    EXPECT_EQ(SecretMask::mask("login as vorn with s3cret failed: bad s3cret!", {"s3cret"}),
+              "login as vorn with *** failed: bad ***!");
+    EXPECT_EQ(SecretMask::mask("abc-s3cretx and password=other", {"s3cret", ""}),
+              "abc-***x and password=***");
+    // The decoded form of a URL's password, as a server would repeat it.
+    EXPECT_EQ(SecretMask::mask("password authentication failed for p@ss w0rd",
+                               SecretMask::valuesIn("postgresql://u:p%40ss%20w0rd@h/db")),
+              "password authentication failed for ***");
+}
+
+}  // namespace
