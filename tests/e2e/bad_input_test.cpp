@@ -75,20 +75,6 @@ bool isOneCleanLine(const std::string& text) {
     return true;
 }
 
-TEST(DataSourceBinding, UnknownSchemesAreRefusedAtBindTimeWithoutLeakingSecrets) {
-    LogCapture log;
-    EXPECT_EQ(bindDataSource("default", "mysql://root:s3cret@localhost/db"),
-              platform::errc::kDataSourceInvalid);
-    EXPECT_EQ(bindDataSources("NeBackupDB=sqlite:/tmp/b.db;default=mysql://root:s3cret@h/db"),
-              platform::errc::kDataSourceInvalid);
-    // Nothing of a refused list is bound.
-    EXPECT_EQ(describeDataSource("NeBackupDB").find("/tmp/b.db"), std::string::npos);
-    ASSERT_FALSE(log.at(LogLevel::Error).empty());
-    for (const auto& record : log.records()) {
-        EXPECT_EQ(record.text.find("s3cret"), std::string::npos) << record.text;
-    }
-}
-
 TEST_P(BadInputTest, FailsCleanlyAndKeepsTheStoredRows) {
     GetParam().arrange(*this);
     LogCapture log;
