@@ -25,9 +25,9 @@ TEST(SecretMask, MasksAndCollectsTheValuesOfSecretKeysAndUrlPasswords) {
         {"pwd=x&Passwd=yyy", "pwd=***&Passwd=***", {"yyy"}},  // "x" is too short to collect
         {"sslpassword=abc", "sslpassword=***", {"abc"}},
         {"PGPASSWORD=xyz db_password=uvw", "PGPASSWORD=*** db_password=***", {"xyz", "uvw"}},
-        {"password='a b' user=x", "password=*** user=x", {"'a b'"}},
-        {"password = \"a b\" ok", "password = *** ok", {"\"a b\""}},
-        {"password='it''s \\' x' next", "password=*** next", {"'it''s \\' x'"}},
+        {"password='a b' user=x", "password=*** user=x", {"a b"}},
+        {"password = \"a b\" ok", "password = *** ok", {"a b"}},
+        {"password='it''s \\' x' next", "password=*** next", {"it''s \\' x"}},
         {"password='never closed rest", "password=***", {"'never closed rest"}},
         {"pg://h/db?user=u&password=p%40ss&x=1",
          "pg://h/db?user=u&password=***&x=1",
@@ -36,6 +36,9 @@ TEST(SecretMask, MasksAndCollectsTheValuesOfSecretKeysAndUrlPasswords) {
         {"postgresql://user:p@ss@host:5432/db?sslmode=require",
          "postgresql://user:***@host:5432/db?sslmode=require",
          {"p@ss"}},
+        // libpq takes '?', '#' and blanks in a URL password as they are.
+        {"postgresql://u:pa?ss@h/db", "postgresql://u:***@h/db", {"pa?ss"}},
+        {"postgresql://u:p#ss w?rd@h:5432/db", "postgresql://u:***@h:5432/db", {"p#ss w?rd"}},
         {"from pg://a:bcd@h1 to mysql://c:d%20f@h2",
          "from pg://a:***@h1 to mysql://c:***@h2",
          {"bcd", "d%20f", "d f"}},
