@@ -14,8 +14,9 @@ namespace vorn::platform {
 // abbreviations passwd and pwd, in any case, also glued to other text as in
 // PGPASSWORD= or db_password=) given as key=value, key = value or
 // key='quoted value' (a URL's query pairs included), or the password of a
-// URL's user information (scheme://user:password@host, up to the last '@'
-// of the authority). Masked, the value reads "***".
+// URL's user information (scheme://user:password@host; as libpq reads it,
+// the password may hold unencoded '?', '#' and blanks, so it runs to the last
+// '@' before the first '/' or line break). Masked, the value reads "***".
 class SecretMask {
   public:
     // valuesIn leaves out values shorter than this, since masking them where
