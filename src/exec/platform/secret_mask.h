@@ -13,10 +13,12 @@ namespace vorn::platform {
 // A secret is the value of a secret key (password, sslpassword and the
 // abbreviations passwd and pwd, in any case, also glued to other text as in
 // PGPASSWORD= or db_password=) given as key=value, key = value or
-// key='quoted value' (a URL's query pairs included), or the password of a
-// URL's user information (scheme://user:password@host; as libpq reads it,
-// the password may hold unencoded '?', '#' and blanks, so it runs to the last
-// '@' before the first '/' or line break). Masked, the value reads "***".
+// key='quoted value' (a URL's query pairs included, where libpq takes the key
+// percent-encoded too, as in %70assword=), or the password of a URL's user
+// information (scheme://user:password@host; as libpq reads it, the password
+// may hold unencoded '?', '#' and blanks, so it runs to the last '@' before
+// the first '/' or line break), also in a URL mistyped without its "//"
+// (scheme:user:password@host). Masked, the value reads "***".
 class SecretMask {
   public:
     // valuesIn leaves out values shorter than this, since masking them where

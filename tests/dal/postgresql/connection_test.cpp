@@ -117,6 +117,10 @@ TEST_F(PgConnection, MalformedUrlsAreRefusedAtBindTimeWithoutShowingThePassword)
         "postgresql://vorn:pw-s3cret@127.0.0.1/x?vorn_statement_rollback=maybe",
         "postgresql://vorn:pw-s3cret@127.0.0.1/x?vorn_fetch_rows=0",
         "postgresql://vorn:pw-%zz-s3cret@127.0.0.1/x",
+        "postgresql://vorn:pw-%00-s3cret@127.0.0.1/x",
+        "postgresql://127.0.0.1/x?password=pw-%00-s3cret",
+        "postgresql:vorn:pw-s3cret@127.0.0.1/x",  // no "//": libpq quotes it all back
+        "postgresql://127.0.0.1/x?sslmode=disable?%70assword=pw-s3cret",
     };
     for (const char* url : urls) {
         LogCapture log;
