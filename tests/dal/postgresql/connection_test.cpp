@@ -70,7 +70,8 @@ TEST_F(PgConnection, UrlOptionsOfOurOwnAreTakenAndTheRestGoToLibpq) {
     }
     ASSERT_EQ(bindDataSource(m_session, withOptions(m_url,
                                                     "vorn_fetch_rows=7&application_name="
-                                                    "vorn_probe&vorn_statement_rollback=on")),
+                                                    "vorn_probe&vorn_statement_rollback=on&"
+                                                    "vorn_pool_mode=Session")),
               0U);
     EXPECT_EQ(query(m_session, "select current_setting('application_name')"),
               (Rows{{"vorn_probe"}}));
@@ -148,6 +149,7 @@ TEST_F(PgConnection, MalformedUrlsAreRefusedAtBindTimeWithoutShowingThePassword)
         "postgresql://vorn:pw-s3cret@127.0.0.1/x?vorn_no_such_option=1",
         "postgresql://vorn:pw-s3cret@127.0.0.1/x?vorn_statement_rollback=maybe",
         "postgresql://vorn:pw-s3cret@127.0.0.1/x?vorn_fetch_rows=0",
+        "postgresql://vorn:pw-s3cret@127.0.0.1/x?vorn_pool_mode=statement",
         "postgresql://vorn:pw-%zz-s3cret@127.0.0.1/x",
         "postgresql://vorn:pw-%00-s3cret@127.0.0.1/x",
         "postgresql://127.0.0.1/x?password=pw-%00-s3cret",
