@@ -1,7 +1,6 @@
 // Bad input gets a nonzero code and a clean log line, and loses nothing that
-// was already stored.
+// was already stored. Malformed bindings: tests/dal/data_source_test.cpp.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <functional>
@@ -13,8 +12,6 @@
 
 namespace vorn::test {
 namespace {
-
-using platform::LogLevel;
 
 class BadInputTest;
 
@@ -40,15 +37,8 @@ class BadInputTest : public StoreTest, public ::testing::WithParamInterface<BadI
 
   protected:
     void prepare() override { seedKept(); }
-    void TearDown() override {
-        ::unsetenv("VORN_DATASOURCES");
-        reloadDataSourcesFromEnvironment();
-        StoreTest::TearDown();
-    }
     // Puts the default session back on the store the test started with.
     void restoreDefaultBinding() {
-        ::unsetenv("VORN_DATASOURCES");
-        reloadDataSourcesFromEnvironment();
         if (onPostgres()) {
             ASSERT_EQ(bindDataSource("default", defaultSchemaUrl()), 0u);
         } else {
@@ -96,13 +86,6 @@ TEST_P(BadInputTest, FailsCleanlyAndKeepsTheStoredRows) {
 
 void nothing(BadInputTest&) {}
 
-// Binds the default session through $VORN_DATASOURCES only.
-void bindThroughEnvironment(const char* list) {
-    unbindDataSource("default");
-    ::setenv("VORN_DATASOURCES", list, 1);
-    EXPECT_EQ(reloadDataSourcesFromEnvironment(), platform::errc::kDataSourceInvalid);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInputTest,
     ::testing::Values(
@@ -130,17 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                              : "sqlite:" + test.dir().file("plain-file/x.db");
                      ASSERT_EQ(bindDataSource("default", url), 0u);
                  },
-                 "delete from kept", 14, nullptr},
-        BadInput{"UnknownScheme",
-                 [](BadInputTest&) {
-                     bindThroughEnvironment("default=mysql://root:s3cret@localhost/db");
-                 },
-                 "delete from kept", platform::errc::kDataSourceInvalid, nullptr},
-        BadInput{"MalformedBindings",
-                 [](BadInputTest&) {
-                     bindThroughEnvironment("default=sqlite:/tmp/x.db;;password=s3cret");
-                 },
-                 "delete from kept", platform::errc::kDataSourceInvalid, nullptr}),
+                 "delete from kept", 14, nullptr}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
