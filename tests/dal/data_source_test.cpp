@@ -128,6 +128,18 @@ TEST_F(DataSourceTest, NoTextMadeFromAUrlShowsItsSecret) {
         // A '?' in a password does not start the query, where a vorn_ option
         // would be looked for.
         {"postgresql://u:pw?vorn_s3cret@h/x", "s3cret", nullptr},
+        // Refused at bind time, whatever the refusal says.
+        {"postgresql://vorn:pw-s3cret@127.0.0.1:notaport/x", "s3cret", ""},
+        {"postgresql://vorn:pw-s3cret@127.0.0.1/x?no_such_libpq_option=1", "s3cret", ""},
+        {"postgresql://vorn:pw-s3cret@127.0.0.1/x?vorn_no_such_option=1", "s3cret", ""},
+        {"postgresql://vorn:pw-s3cret@127.0.0.1/x?vorn_statement_rollback=maybe", "s3cret", ""},
+        {"postgresql://vorn:pw-s3cret@127.0.0.1/x?vorn_fetch_rows=0", "s3cret", ""},
+        {"postgresql://vorn:pw-s3cret@127.0.0.1/x?vorn_pool_mode=statement", "s3cret", ""},
+        {"postgresql://vorn:pw-%zz-s3cret@127.0.0.1/x", "s3cret", ""},
+        {"postgresql://vorn:pw-%00-s3cret@127.0.0.1/x", "s3cret", ""},
+        {"postgresql://127.0.0.1/x?password=pw-%00-s3cret", "s3cret", ""},
+        {"postgresql:vorn:pw-s3cret@127.0.0.1/x", "s3cret", ""},  // libpq quotes it all back
+        {"postgresql://127.0.0.1/x?sslmode=disable?%70assword=pw-s3cret", "s3cret", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -141,6 +153,7 @@ TEST_F(DataSourceTest, NoTextMadeFromAUrlShowsItsSecret) {
             continue;
         }
         EXPECT_EQ(code, errc::kDataSourceInvalid);
+        EXPECT_FALSE(log.records().empty());
         const std::string detail = detailOf(run("bad", "select 1"));
         EXPECT_NE(detail.find(c.problem), std::string::npos) << detail;
         EXPECT_EQ(detail.find(c.secret), std::string::npos) << detail;

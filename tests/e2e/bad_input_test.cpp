@@ -1,20 +1,18 @@
 // Bad input gets a nonzero code and a clean log line, and loses nothing that
-// was already stored.
+// was already stored. Malformed bindings: tests/dal/data_source_test.cpp.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <functional>
 #include <string>
 
 #include "log_capture.h"
+#include "render_case.h"
 #include "store_fixture.h"
 #include "vorn/vorn.h"
 
 namespace vorn::test {
 namespace {
-
-using platform::LogLevel;
 
 class BadInputTest;
 
@@ -26,6 +24,7 @@ struct BadInput {
     std::uint64_t sqliteCode;
     const char* sqlstate;  // null: any nonzero code on PostgreSQL
 };
+VORN_PRINT_BY_NAME(BadInput);
 
 class BadInputTest : public StoreTest, public ::testing::WithParamInterface<BadInput> {
   public:
@@ -40,15 +39,8 @@ class BadInputTest : public StoreTest, public ::testing::WithParamInterface<BadI
 
   protected:
     void prepare() override { seedKept(); }
-    void TearDown() override {
-        ::unsetenv("VORN_DATASOURCES");
-        reloadDataSourcesFromEnvironment();
-        StoreTest::TearDown();
-    }
     // Puts the default session back on the store the test started with.
     void restoreDefaultBinding() {
-        ::unsetenv("VORN_DATASOURCES");
-        reloadDataSourcesFromEnvironment();
         if (onPostgres()) {
             ASSERT_EQ(bindDataSource("default", defaultSchemaUrl()), 0u);
         } else {
@@ -56,10 +48,6 @@ class BadInputTest : public StoreTest, public ::testing::WithParamInterface<BadI
         }
     }
 };
-
-void PrintTo(const BadInput& input, std::ostream* out) {
-    *out << input.name;
-}
 
 bool isOneCleanLine(const std::string& text) {
     for (unsigned char c : text) {
@@ -96,18 +84,12 @@ TEST_P(BadInputTest, FailsCleanlyAndKeepsTheStoredRows) {
 
 void nothing(BadInputTest&) {}
 
-// Binds the default session through $VORN_DATASOURCES only.
-void bindThroughEnvironment(const char* list) {
-    unbindDataSource("default");
-    ::setenv("VORN_DATASOURCES", list, 1);
-    EXPECT_EQ(reloadDataSourcesFromEnvironment(), platform::errc::kDataSourceInvalid);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInputTest,
     ::testing::Values(
         BadInput{"SyntaxError", nothing, "delete from kept wher id = 1", 1, "42601"},
         BadInput{"MissingTable", nothing, "delete from missing", 1, "42P01"},
+        BadInput{"PrimaryKey", nothing, "insert into kept values(1, 'x')", 1555, "23505"},
         BadInput{"SecondStatement", nothing, "insert into kept values(4, 'd'); drop table kept",
                  platform::errc::kMultipleStatements, nullptr},
         BadInput{"ControlCharactersInTheError", nothing,
@@ -129,17 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                              : "sqlite:" + test.dir().file("plain-file/x.db");
                      ASSERT_EQ(bindDataSource("default", url), 0u);
                  },
-                 "delete from kept", 14, nullptr},
-        BadInput{"UnknownScheme",
-                 [](BadInputTest&) {
-                     bindThroughEnvironment("default=mysql://root:s3cret@localhost/db");
-                 },
-                 "delete from kept", platform::errc::kDataSourceInvalid, nullptr},
-        BadInput{"MalformedBindings",
-                 [](BadInputTest&) {
-                     bindThroughEnvironment("default=sqlite:/tmp/x.db;;password=s3cret");
-                 },
-                 "delete from kept", platform::errc::kDataSourceInvalid, nullptr}),
+                 "delete from kept", 14, nullptr}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

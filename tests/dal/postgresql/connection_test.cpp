@@ -1,5 +1,6 @@
 // PostgreSQL connections: URLs and their options, the server's errors, and
-// no connection secret in any detail or log line.
+// no connection secret in any detail or log line (of a malformed URL:
+// tests/dal/data_source_test.cpp).
 #include <stdlib.h>
 
 #include <chrono>
@@ -128,31 +129,6 @@ TEST_F(PgConnection, AnUnreachableServerFailsWithoutShowingThePassword) {
     // The name works again once bound to the server.
     ASSERT_EQ(bindDataSource(m_session, m_url), 0U);
     EXPECT_EQ(all(), seededRows());
-}
-
-TEST_F(PgConnection, MalformedUrlsAreRefusedAtBindTimeWithoutShowingThePassword) {
-    const char* urls[] = {
-        "postgresql://vorn:pw-s3cret@127.0.0.1:notaport/x",
-        "postgresql://vorn:pw-s3cret@127.0.0.1/x?no_such_libpq_option=1",
-        "postgresql://vorn:pw-s3cret@127.0.0.1/x?vorn_no_such_option=1",
-        "postgresql://vorn:pw-s3cret@127.0.0.1/x?vorn_statement_rollback=maybe",
-        "postgresql://vorn:pw-s3cret@127.0.0.1/x?vorn_fetch_rows=0",
-        "postgresql://vorn:pw-s3cret@127.0.0.1/x?vorn_pool_mode=statement",
-        "postgresql://vorn:pw-%zz-s3cret@127.0.0.1/x",
-        "postgresql://vorn:pw-%00-s3cret@127.0.0.1/x",
-        "postgresql://127.0.0.1/x?password=pw-%00-s3cret",
-        "postgresql:vorn:pw-s3cret@127.0.0.1/x",  // no "//": libpq quotes it all back
-        "postgresql://127.0.0.1/x?sslmode=disable?%70assword=pw-s3cret",
-    };
-    for (const char* url : urls) {
-        LogCapture log;
-        EXPECT_EQ(bindDataSource(m_session, url), errc::kDataSourceInvalid) << url;
-        const ExecResult status = run(m_session, "select 1");
-        EXPECT_EQ(status.errorCode(), errc::kDataSourceInvalid) << url;
-        EXPECT_EQ(detailOf(status).find("s3cret"), std::string::npos) << detailOf(status);
-        ASSERT_FALSE(log.records().empty()) << url;
-        EXPECT_EQ(log.containing("s3cret"), "");
-    }
 }
 
 // libpq gives no SQLSTATE for a failed connect, so libpq's text tells it (in
